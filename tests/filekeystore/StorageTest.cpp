@@ -1,0 +1,320 @@
+// The storage manager over a real directory: what reaches the disk, what a
+// failure leaves behind, and that every kind of failure has its own code.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Exception.h"
+#include "plugins/filekeystore/FileKeyStorageManager.h"
+#include "support/VectorFile.h"
+
+namespace tavrpki::filekeystore {
+namespace {
+
+using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
+
+// Every file of a directory, hidden ones included, with its content.
+Snapshot Take(const std::string& directory) {
+  Snapshot files;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return files;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") files[name] = test::ReadFileBytes(directory + "/" + name);
+  }
+  ::closedir(dir);
+  return files;
+}
+
+template <class Body>
+unsigned long CodeOf(Body&& body) {
+  try {
+    body();
+  } catch (const Exception& error) {
+    return error.GetErrorCode();
+  }
+  return 0;
+}
+
+const std::vector<std::uint8_t> kOldKeys(250, 0x11);
+const std::vector<std::uint8_t> kNewKeys(260, 0x22);
+
+class Storage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TAVRPKI_KEYSTORE_ITERATIONS", "2", 1);
+    char pattern[] = "/tmp/filekeystore-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    m_directory = m_root + "/keys";
+    ASSERT_EQ(::mkdir(m_directory.c_str(), 0700), 0);
+    m_manager.LoadStorage(m_directory.c_str());
+  }
+  void TearDown() override {
+    SetWriteProbeForTesting(nullptr);
+    ::chmod(m_directory.c_str(), 0700);
+    const std::string command = "rm -rf '" + m_root + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  void Save(const char* name, const std::vector<std::uint8_t>& keys, const char* password,
+            const char* description = "") {
+    m_manager.SaveKeyWithText(name, description, password, keys.data(),
+                              static_cast<unsigned long>(keys.size()), 0);
+  }
+
+  std::vector<std::uint8_t> Load(const char* name, const char* password) {
+    unsigned long length = 0;
+    m_manager.LoadKey(name, password, nullptr, &length, 0);
+    std::vector<std::uint8_t> keys(length);
+    m_manager.LoadKey(name, password, keys.data(), &length, 0);
+    keys.resize(length);
+    return keys;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    m_manager.EnumerateKeys(&names, [](void* context, const char* name) {
+      static_cast<std::vector<std::string>*>(context)->push_back(name);
+      return 1;
+    }, 0);
+    return names;
+  }
+
+  std::string m_root;
+  std::string m_directory;
+  FileKeyStorageManager m_manager;
+};
+
+TEST_F(Storage, SavesListsDescribesAndDeletes) {
+  const char* cyrillic = "\xEA\xEB\xFE\xF7";  // "ключ" in Windows-1251
+  Save("alice", kOldKeys, "pw1", "Alice's signing key");
+  Save(cyrillic, kNewKeys, "pw2");
+  Save(".hidden/name", kOldKeys, "pw3");
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{".hidden/name", "alice", cyrillic}));
+  EXPECT_EQ(Load("alice", "pw1"), kOldKeys);
+  EXPECT_EQ(Load(cyrillic, "pw2"), kNewKeys);
+  EXPECT_EQ(Load(".hidden/name", "pw3"), kOldKeys);
+  EXPECT_EQ(m_manager.KeyExists("alice", 0), 1);
+  EXPECT_EQ(m_manager.KeyExists("bob", 0), 0);
+
+  unsigned long length = 0;
+  m_manager.GetKeyDescription("alice", nullptr, &length, 0);
+  std::string text(length, '?');
+  m_manager.GetKeyDescription("alice", text.data(), &length, 0);
+  EXPECT_EQ(text, std::string("Alice's signing key") + '\0');
+
+  const auto files = Take(m_directory);
+  EXPECT_EQ(files.count("alice.key"), 1u);
+  EXPECT_EQ(files.count("%EA%EB%FE%F7.key"), 1u);
+  EXPECT_EQ(files.count("%2Ehidden%2Fname.key"), 1u);
+  struct stat info{};
+  ASSERT_EQ(::stat((m_directory + "/alice.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  m_manager.DeleteKey("alice", 0);
+  EXPECT_EQ(m_manager.KeyExists("alice", 0), 0);
+  EXPECT_EQ(CodeOf([&] { m_manager.DeleteKey("alice", 0); }), 30012u);
+}
+
+TEST_F(Storage, SavingAgainReplacesTheContainer) {
+  Save("k", kOldKeys, "old", "first");
+  Save("k", kNewKeys, "new", "second");
+  EXPECT_EQ(Load("k", "new"), kNewKeys);
+  EXPECT_EQ(CodeOf([&] { Load("k", "old"); }), 30013u);
+  EXPECT_EQ(Take(m_directory).size(), 1u);  // no temporary file left over
+}
+
+TEST_F(Storage, FailuresHaveDistinctCodesAndChangeNothing) {
+  Save("good", kOldKeys, "pw");
+  const auto container = Take(m_directory)["good.key"];
+  {
+    std::ofstream(m_directory + "/truncated.key", std::ios::binary)
+        .write(reinterpret_cast<const char*>(container.data()), 100);
+    auto flipped = container;
+    flipped[150] ^= 0x40;
+    std::ofstream(m_directory + "/flipped.key", std::ios::binary)
+        .write(reinterpret_cast<const char*>(flipped.data()), static_cast<std::streamsize>(flipped.size()));
+    std::ofstream(m_directory + "/foreign.key") << "-----BEGIN PRIVATE KEY-----\n";
+  }
+  const Snapshot before = Take(m_directory);
+  const struct {
+    const char* what;
+    const char* name;
+    const char* password;
+    unsigned long code;
+  } cases[] = {
+      {"wrong password", "good", "bad", 30013},
+      {"truncated", "truncated", "pw", 30014},
+      {"bit flipped", "flipped", "pw", 30014},
+      {"foreign format", "foreign", "pw", 30015},
+      {"missing key", "absent", "pw", 30012},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodeOf([&] { Load(c.name, c.password); }), c.code) << c.what;
+    EXPECT_EQ(CodeOf([&] { m_manager.ChangePassword(c.name, c.password, "other", 0); }), c.code)
+        << c.what;
+  }
+  EXPECT_EQ(CodeOf([&] {
+              unsigned long length = 0;
+              m_manager.GetKeyDescription("flipped", nullptr, &length, 0);
+            }),
+            30014u);
+  EXPECT_EQ(Take(m_directory), before);
+
+  FileKeyStorageManager other;
+  const std::string missing = m_root + "/no-such-directory";
+  EXPECT_EQ(CodeOf([&] { other.LoadStorage(missing.c_str()); }), 30010u);
+  EXPECT_EQ(CodeOf([&] { other.LoadStorage((m_directory + "/good.key").c_str()); }), 30010u);
+  EXPECT_NE(::access(missing.c_str(), F_OK), 0);  // not created
+}
+
+TEST_F(Storage, ShortBufferGetsTheLength) {
+  Save("k", kOldKeys, "pw");
+  std::vector<std::uint8_t> small(10);
+  unsigned long length = static_cast<unsigned long>(small.size());
+  EXPECT_EQ(CodeOf([&] { m_manager.LoadKey("k", "pw", small.data(), &length, 0); }), 30022u);
+  EXPECT_EQ(length, kOldKeys.size());
+}
+
+TEST_F(Storage, ChangingThePasswordKeepsKeysAndDescription) {
+  Save("k", kOldKeys, "old", "described");
+  m_manager.ChangePassword("k", "old", "new", 0);
+  EXPECT_EQ(Load("k", "new"), kOldKeys);
+  EXPECT_EQ(CodeOf([&] { Load("k", "old"); }), 30013u);
+  unsigned long length = 64;
+  char text[64];
+  m_manager.GetKeyDescription("k", text, &length, 0);
+  EXPECT_STREQ(text, "described");
+}
+
+// Runs `body` in a child process and answers its exit status.
+template <class Body>
+int InChild(Body&& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(Storage, ReadOnlyStorageRefusesWritesAndKeepsItsContent) {
+  Save("k", kOldKeys, "pw");
+  const Snapshot before = Take(m_directory);
+  ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(m_directory.c_str(), 0555), 0);
+  const int status = InChild([&] {
+    // Root writes anywhere: drop to an unprivileged user for the refusal to show.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
+    FileKeyStorageManager manager;
+    manager.LoadStorage(m_directory.c_str());
+    const unsigned long saveCode = CodeOf([&] {
+      manager.SaveKey("k", "pw", kNewKeys.data(), static_cast<unsigned long>(kNewKeys.size()), 0);
+    });
+    const unsigned long deleteCode = CodeOf([&] { manager.DeleteKey("k", 0); });
+    return saveCode == 30011 && deleteCode == 30011 ? 0 : 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Take(m_directory), before);
+}
+
+TEST_F(Storage, WriterKilledHalfwayLeavesTheOldContainer) {
+  Save("k", kOldKeys, "old");
+  const auto old = Take(m_directory)["k.key"];
+  const int status = InChild([&] {
+    SetWriteProbeForTesting([](std::size_t, std::size_t) -> bool { ::raise(SIGKILL); return true; });
+    Save("k", kNewKeys, "new");
+    return 0;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(Take(m_directory)["k.key"], old);
+  EXPECT_EQ(Load("k", "old"), kOldKeys);
+  EXPECT_EQ(Names(), std::vector<std::string>{"k"});  // the half-written file is not a key
+}
+
+TEST_F(Storage, FailedWriteLeavesTheOldContainerAndNoDebris) {
+  Save("k", kOldKeys, "old");
+  const Snapshot before = Take(m_directory);
+  SetWriteProbeForTesting([](std::size_t, std::size_t) { return false; });
+  EXPECT_EQ(CodeOf([&] { Save("k", kNewKeys, "new"); }), 30018u);
+  EXPECT_EQ(CodeOf([&] { m_manager.ChangePassword("k", "old", "new", 0); }), 30018u);
+  EXPECT_EQ(Take(m_directory), before);
+}
+
+TEST_F(Storage, InteractiveCallsWithoutATerminalFailClearly) {
+  Save("k", kOldKeys, "pw");
+  const Snapshot before = Take(m_directory);
+  const int status = InChild([&] {
+    ::setsid();  // a new session has no controlling terminal
+    unsigned long length = 1000;
+    std::vector<std::uint8_t> keys(length);
+    const unsigned long load = CodeOf([&] { m_manager.LoadKeyInteractive("k", keys.data(), &length, 0); });
+    const unsigned long change = CodeOf([&] { m_manager.ChangePasswordInteractive("k", 0); });
+    return load == 30020 && change == 30020 ? 0 : 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Take(m_directory), before);
+}
+
+TEST_F(Storage, DefaultStorageFollowsXdgAndIsCreatedPrivate) {
+  const std::string dataHome = m_root + "/data";
+  ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  FileKeyStorageManager manager;
+  char name[4096];
+  unsigned long length = 4095;
+  manager.GetDefaultStorage(name, &length);
+  EXPECT_STREQ(name, (dataHome + "/tavr-pki/keys").c_str());
+  EXPECT_EQ(manager.KeyExists("k", 0), 0);  // listing a storage that is not there yet is no error
+  manager.SaveKey("k", "pw", kOldKeys.data(), static_cast<unsigned long>(kOldKeys.size()), 0);
+  struct stat info{};
+  ASSERT_EQ(::stat((dataHome + "/tavr-pki/keys").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(KeyNames, MapToFileNamesAndBack) {
+  const struct {
+    std::string key;
+    std::string file;
+  } cases[] = {
+      {"alice", "alice.key"},
+      {"a.b-c_d", "a.b-c_d.key"},
+      {".x", "%2Ex.key"},
+      {"a b/c%", "a%20b%2Fc%25.key"},
+      {"\xEA\xEB\xFE\xF7", "%EA%EB%FE%F7.key"},
+      {"..", "%2E..key"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileNameOfKey(c.key), c.file);
+    EXPECT_EQ(KeyOfFileName(c.file), c.key);
+  }
+  for (const char* notAKey : {".alice.key.AbC123", "alice", "alice.KEY", "%2ex.key", "%41.key",
+                              "a%2.key", "a b.key", ".key"})
+    EXPECT_EQ(KeyOfFileName(notAKey), "") << notAKey;
+  EXPECT_EQ(CodeOf([] { FileNameOfKey(""); }), 30017u);
+  EXPECT_EQ(CodeOf([] { FileNameOfKey(std::string(100, '\xFF')); }), 30017u);
+}
+
+}  // namespace
+}  // namespace tavrpki::filekeystore
