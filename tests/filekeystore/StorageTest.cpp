@@ -2,48 +2,42 @@
 // failure leaves behind, and that every kind of failure has its own code.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <string>
-#include <vector>
 
-#include "core/Exception.h"
-#include "support/CodeOf.h"
 #include "plugins/filekeystore/FileKeyStorageManager.h"
+#include "support/CodeOf.h"
 #include "support/VectorFile.h"
 
 namespace tavrpki::filekeystore {
 namespace {
 
 using test::CodeOf;
-
-using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
+using Bytes = std::vector<std::uint8_t>;
+using Snapshot = std::map<std::string, Bytes>;
 
 // Every file of a directory, hidden ones included, with its content.
 Snapshot Take(const std::string& directory) {
   Snapshot files;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") files[name] = test::ReadFileBytes(directory + "/" + name);
-  }
-  ::closedir(dir);
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    files[entry.path().filename().string()] = test::ReadFileBytes(entry.path().string());
   return files;
 }
 
+unsigned Mode(const std::string& path) {
+  struct stat info{};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
 
-const std::vector<std::uint8_t> kOldKeys(250, 0x11);
-const std::vector<std::uint8_t> kNewKeys(260, 0x22);
+const Bytes kOldKeys(250, 0x11), kNewKeys(260, 0x22);
 
 class Storage : public ::testing::Test {
  protected:
@@ -59,23 +53,33 @@ class Storage : public ::testing::Test {
   void TearDown() override {
     SetWriteProbeForTesting(nullptr);
     ::chmod(m_directory.c_str(), 0700);
-    const std::string command = "rm -rf '" + m_root + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::remove_all(m_root);
   }
 
-  void Save(const char* name, const std::vector<std::uint8_t>& keys, const char* password,
-            const char* description = "") {
-    m_manager.SaveKeyWithText(name, description, password, keys.data(),
-                              static_cast<unsigned long>(keys.size()), 0);
+  void Save(const char* name, const Bytes& keys, const char* password, const char* description = "") {
+    m_manager.SaveKeyWithText(name, description, password, keys.data(), static_cast<unsigned long>(keys.size()), 0);
   }
 
-  std::vector<std::uint8_t> Load(const char* name, const char* password) {
+  Bytes Load(const char* name, const char* password) {
     unsigned long length = 0;
     m_manager.LoadKey(name, password, nullptr, &length, 0);
-    std::vector<std::uint8_t> keys(length);
+    Bytes keys(length);
     m_manager.LoadKey(name, password, keys.data(), &length, 0);
     keys.resize(length);
     return keys;
+  }
+
+  void WriteFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream(m_directory + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string Description(const char* name) {
+    unsigned long length = 0;
+    m_manager.GetKeyDescription(name, nullptr, &length, 0);
+    std::string text(length, '?');
+    m_manager.GetKeyDescription(name, text.data(), &length, 0);
+    return text;
   }
 
   std::vector<std::string> Names() {
@@ -105,68 +109,37 @@ TEST_F(Storage, SavesListsDescribesAndDeletes) {
   EXPECT_EQ(m_manager.KeyExists("alice", 0), 1);
   EXPECT_EQ(m_manager.KeyExists("bob", 0), 0);
 
-  unsigned long length = 0;
-  m_manager.GetKeyDescription("alice", nullptr, &length, 0);
-  std::string text(length, '?');
-  m_manager.GetKeyDescription("alice", text.data(), &length, 0);
-  EXPECT_EQ(text, std::string("Alice's signing key") + '\0');
-
-  const auto files = Take(m_directory);
-  EXPECT_EQ(files.count("alice.key"), 1u);
-  EXPECT_EQ(files.count("%EA%EB%FE%F7.key"), 1u);
-  EXPECT_EQ(files.count("%2Ehidden%2Fname.key"), 1u);
-  struct stat info{};
-  ASSERT_EQ(::stat((m_directory + "/alice.key").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(Description("alice"), std::string("Alice's signing key") + '\0');
+  EXPECT_EQ(Take(m_directory).count("%2Ehidden%2Fname.key"), 1u);  // the names are escaped
+  EXPECT_EQ(Mode(m_directory + "/alice.key"), 0600u);
 
   m_manager.DeleteKey("alice", 0);
   EXPECT_EQ(m_manager.KeyExists("alice", 0), 0);
   EXPECT_EQ(CodeOf([&] { m_manager.DeleteKey("alice", 0); }), 30012u);
 }
 
-TEST_F(Storage, SavingAgainReplacesTheContainer) {
-  Save("k", kOldKeys, "old", "first");
-  Save("k", kNewKeys, "new", "second");
-  EXPECT_EQ(Load("k", "new"), kNewKeys);
-  EXPECT_EQ(CodeOf([&] { Load("k", "old"); }), 30013u);
-  EXPECT_EQ(Take(m_directory).size(), 1u);  // no temporary file left over
-}
-
 TEST_F(Storage, FailuresHaveDistinctCodesAndChangeNothing) {
   Save("good", kOldKeys, "pw");
   const auto container = Take(m_directory)["good.key"];
-  {
-    std::ofstream(m_directory + "/truncated.key", std::ios::binary)
-        .write(reinterpret_cast<const char*>(container.data()), 100);
-    auto flipped = container;
-    flipped[150] ^= 0x40;
-    std::ofstream(m_directory + "/flipped.key", std::ios::binary)
-        .write(reinterpret_cast<const char*>(flipped.data()), static_cast<std::streamsize>(flipped.size()));
-    std::ofstream(m_directory + "/foreign.key") << "-----BEGIN PRIVATE KEY-----\n";
-  }
+  auto flipped = container;
+  flipped[150] ^= 0x40;
+  WriteFile("truncated.key", Bytes(container.begin(), container.begin() + 100));
+  WriteFile("flipped.key", flipped);
+  std::ofstream(m_directory + "/foreign.key") << "-----BEGIN PRIVATE KEY-----\n";
   const Snapshot before = Take(m_directory);
   const struct {
-    const char* what;
     const char* name;
     const char* password;
     unsigned long code;
   } cases[] = {
-      {"wrong password", "good", "bad", 30013},
-      {"truncated", "truncated", "pw", 30014},
-      {"bit flipped", "flipped", "pw", 30014},
-      {"foreign format", "foreign", "pw", 30015},
-      {"missing key", "absent", "pw", 30012},
+      {"good", "bad", 30013}, {"truncated", "pw", 30014}, {"flipped", "pw", 30014},
+      {"foreign", "pw", 30015}, {"absent", "pw", 30012},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CodeOf([&] { Load(c.name, c.password); }), c.code) << c.what;
-    EXPECT_EQ(CodeOf([&] { m_manager.ChangePassword(c.name, c.password, "other", 0); }), c.code)
-        << c.what;
+    EXPECT_EQ(CodeOf([&] { Load(c.name, c.password); }), c.code) << c.name;
+    EXPECT_EQ(CodeOf([&] { m_manager.ChangePassword(c.name, c.password, "other", 0); }), c.code) << c.name;
   }
-  EXPECT_EQ(CodeOf([&] {
-              unsigned long length = 0;
-              m_manager.GetKeyDescription("flipped", nullptr, &length, 0);
-            }),
-            30014u);
+  EXPECT_EQ(CodeOf([&] { Description("flipped"); }), 30014u);
   EXPECT_EQ(Take(m_directory), before);
 
   FileKeyStorageManager other;
@@ -176,23 +149,21 @@ TEST_F(Storage, FailuresHaveDistinctCodesAndChangeNothing) {
   EXPECT_NE(::access(missing.c_str(), F_OK), 0);  // not created
 }
 
-TEST_F(Storage, ShortBufferGetsTheLength) {
-  Save("k", kOldKeys, "pw");
-  std::vector<std::uint8_t> small(10);
-  unsigned long length = static_cast<unsigned long>(small.size());
-  EXPECT_EQ(CodeOf([&] { m_manager.LoadKey("k", "pw", small.data(), &length, 0); }), 30022u);
-  EXPECT_EQ(length, kOldKeys.size());
-}
-
-TEST_F(Storage, ChangingThePasswordKeepsKeysAndDescription) {
-  Save("k", kOldKeys, "old", "described");
-  m_manager.ChangePassword("k", "old", "new", 0);
-  EXPECT_EQ(Load("k", "new"), kOldKeys);
+TEST_F(Storage, SavingAgainAndChangingThePasswordReplaceTheContainer) {
+  Save("k", kOldKeys, "old", "first");
+  Save("k", kNewKeys, "new", "second");
+  EXPECT_EQ(Load("k", "new"), kNewKeys);
   EXPECT_EQ(CodeOf([&] { Load("k", "old"); }), 30013u);
-  unsigned long length = 64;
-  char text[64];
-  m_manager.GetKeyDescription("k", text, &length, 0);
-  EXPECT_STREQ(text, "described");
+  m_manager.ChangePassword("k", "new", "newer", 0);
+  EXPECT_EQ(Load("k", "newer"), kNewKeys);
+  EXPECT_EQ(CodeOf([&] { Load("k", "new"); }), 30013u);
+  EXPECT_EQ(Description("k"), std::string("second") + '\0');
+  EXPECT_EQ(Take(m_directory).size(), 1u);  // no temporary file left over
+  // A short buffer gets the length.
+  Bytes small(10);
+  unsigned long length = static_cast<unsigned long>(small.size());
+  EXPECT_EQ(CodeOf([&] { m_manager.LoadKey("k", "newer", small.data(), &length, 0); }), 30022u);
+  EXPECT_EQ(length, kNewKeys.size());
 }
 
 // Runs `body` in a child process and answers its exit status.
@@ -224,11 +195,8 @@ TEST_F(Storage, ReadOnlyStorageRefusesWritesAndKeepsItsContent) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
     FileKeyStorageManager manager;
     manager.LoadStorage(m_directory.c_str());
-    const unsigned long saveCode = CodeOf([&] {
-      manager.SaveKey("k", "pw", kNewKeys.data(), static_cast<unsigned long>(kNewKeys.size()), 0);
-    });
-    const unsigned long deleteCode = CodeOf([&] { manager.DeleteKey("k", 0); });
-    return saveCode == 30011 && deleteCode == 30011 ? 0 : 1;
+    const auto save = CodeOf([&] { manager.SaveKey("k", "pw", kNewKeys.data(), 260, 0); });
+    return save == 30011 && CodeOf([&] { manager.DeleteKey("k", 0); }) == 30011 ? 0 : 1;
   });
   EXPECT_TRUE(ExitedWithZero(status)) << status;
   EXPECT_EQ(Take(m_directory), before);
@@ -250,11 +218,10 @@ TEST_F(Storage, WriterKilledHalfwayLeavesTheOldContainer) {
 
   // The next save of "k" removes the dead writer's file once it is old enough, and
   // nothing else: not a writer that may still be at work, not another key's.
-  std::vector<std::string> leftovers;
-  for (const auto& [name, bytes] : Take(m_directory))
-    if (name != "k.key") leftovers.push_back(name);
+  Snapshot leftovers = Take(m_directory);
+  leftovers.erase("k.key");
   ASSERT_EQ(leftovers.size(), 1u);
-  const std::string dead = leftovers[0], busy = ".k.key.Busy42", otherKey = ".j.key.Old123",
+  const std::string dead = leftovers.begin()->first, busy = ".k.key.Busy42", otherKey = ".j.key.Old123",
                     lookalike = ".k.key.Old1234";
   for (const std::string& name : {busy, otherKey, lookalike}) std::ofstream(m_directory + "/" + name) << "x";
   for (const std::string& name : {dead, otherKey, lookalike}) {
@@ -283,10 +250,9 @@ TEST_F(Storage, InteractiveCallsWithoutATerminalFailClearly) {
   const int status = InChild([&] {
     ::setsid();  // a new session has no controlling terminal
     unsigned long length = 1000;
-    std::vector<std::uint8_t> keys(length);
-    const unsigned long load = CodeOf([&] { m_manager.LoadKeyInteractive("k", keys.data(), &length, 0); });
-    const unsigned long change = CodeOf([&] { m_manager.ChangePasswordInteractive("k", 0); });
-    return load == 30020 && change == 30020 ? 0 : 1;
+    Bytes keys(length);
+    const auto load = CodeOf([&] { m_manager.LoadKeyInteractive("k", keys.data(), &length, 0); });
+    return load == 30020 && CodeOf([&] { m_manager.ChangePasswordInteractive("k", 0); }) == 30020 ? 0 : 1;
   });
   EXPECT_TRUE(ExitedWithZero(status)) << status;
   EXPECT_EQ(Take(m_directory), before);
@@ -301,32 +267,19 @@ TEST_F(Storage, DefaultStorageFollowsXdgAndIsCreatedPrivate) {
   manager.GetDefaultStorage(name, &length);
   EXPECT_STREQ(name, (dataHome + "/tavr-pki/keys").c_str());
   EXPECT_EQ(manager.KeyExists("k", 0), 0);  // listing a storage that is not there yet is no error
-  manager.SaveKey("k", "pw", kOldKeys.data(), static_cast<unsigned long>(kOldKeys.size()), 0);
-  struct stat info{};
-  ASSERT_EQ(::stat((dataHome + "/tavr-pki/keys").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  manager.SaveKey("k", "pw", kOldKeys.data(), 250, 0);
+  EXPECT_EQ(Mode(dataHome + "/tavr-pki/keys"), 0700u);
   ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(KeyNames, MapToFileNamesAndBack) {
-  const struct {
-    std::string key;
-    std::string file;
-  } cases[] = {
-      {"alice", "alice.key"},
-      {"a.b-c_d", "a.b-c_d.key"},
-      {".x", "%2Ex.key"},
-      {"a b/c%", "a%20b%2Fc%25.key"},
-      {"\xEA\xEB\xFE\xF7", "%EA%EB%FE%F7.key"},
-      {"..", "%2E..key"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FileNameOfKey(c.key), c.file);
-    EXPECT_EQ(KeyOfFileName(c.file), c.key);
+  for (const test::Vector& v : test::ReadVectorFile("filekeystore/key-names.vec")) {
+    SCOPED_TRACE(v.Where());
+    const Bytes bytes = v.Has("Key") ? v.Bytes("Key") : Bytes{};
+    const std::string key(bytes.begin(), bytes.end());
+    EXPECT_EQ(KeyOfFileName(v.Get("File")), key);
+    EXPECT_EQ(key.empty() ? v.Get("File") : FileNameOfKey(key), v.Get("File"));
   }
-  for (const char* notAKey : {".alice.key.AbC123", "alice", "alice.KEY", "%2ex.key", "%41.key",
-                              "a%2.key", "a b.key", ".key"})
-    EXPECT_EQ(KeyOfFileName(notAKey), "") << notAKey;
   EXPECT_EQ(CodeOf([] { FileNameOfKey(""); }), 30017u);
   EXPECT_EQ(CodeOf([] { FileNameOfKey(std::string(100, '\xFF')); }), 30017u);
 }
