@@ -177,11 +177,6 @@ class Storage : public ::testing::Test {
     return keys;
   }
 
-  void WriteFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream(m_directory + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
   std::string Description(const char* name) {
     unsigned long length = 0;
     m_manager.GetKeyDescription(name, nullptr, &length, 0);
@@ -199,8 +194,7 @@ class Storage : public ::testing::Test {
     return names;
   }
 
-  std::string m_root;
-  std::string m_directory;
+  std::string m_root, m_directory;
   FileKeyStorageManager m_manager;
 };
 
@@ -229,10 +223,9 @@ TEST_F(Storage, SavesListsDescribesAndDeletes) {
 TEST_F(Storage, FailuresHaveDistinctCodesAndChangeNothing) {
   Save("good", kOldKeys, "pw");
   const auto container = Take(m_directory)["good.key"];
-  auto flipped = container;
-  flipped[150] ^= 0x40;
-  WriteFile("truncated.key", Bytes(container.begin(), container.begin() + 100));
-  WriteFile("flipped.key", flipped);
+  // Damaged and foreign files (each kind is the codec's to tell apart, above).
+  std::ofstream(m_directory + "/damaged.key", std::ios::binary)
+      .write(reinterpret_cast<const char*>(container.data()), 100);
   std::ofstream(m_directory + "/foreign.key") << "-----BEGIN PRIVATE KEY-----\n";
   const Snapshot before = Take(m_directory);
   const struct {
@@ -240,14 +233,13 @@ TEST_F(Storage, FailuresHaveDistinctCodesAndChangeNothing) {
     const char* password;
     unsigned long code;
   } cases[] = {
-      {"good", "bad", 30013}, {"truncated", "pw", 30014}, {"flipped", "pw", 30014},
-      {"foreign", "pw", 30015}, {"absent", "pw", 30012},
+      {"good", "bad", 30013}, {"damaged", "pw", 30014}, {"foreign", "pw", 30015}, {"absent", "pw", 30012},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CodeOf([&] { Load(c.name, c.password); }), c.code) << c.name;
     EXPECT_EQ(CodeOf([&] { m_manager.ChangePassword(c.name, c.password, "other", 0); }), c.code) << c.name;
   }
-  EXPECT_EQ(CodeOf([&] { Description("flipped"); }), 30014u);
+  EXPECT_EQ(CodeOf([&] { Description("damaged"); }), 30014u);
   EXPECT_EQ(Take(m_directory), before);
 
   FileKeyStorageManager other;
